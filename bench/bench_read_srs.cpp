@@ -96,8 +96,20 @@ void BM_ReadSrsWithoutSpectra(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
 
+// The text of `dump --results` of a file read once, into /dev/null: the
+// formatting alone.
+void BM_DumpResultsText(benchmark::State& state) {
+  ensure_file();
+  CFormatSRS srs;
+  srs.m_dump_res = true;
+  if (!srs.ReadWithoutSpectra(kFile)) state.SkipWithError("read failed");
+  std::unique_ptr<FILE, ExFileCloser> null(std::fopen("/dev/null", "wb"));
+  for (auto _ : state) benchmark::DoNotOptimize(srs.PrintFile(null.get()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_DumpResultsText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSrsWithoutSpectra)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRawBytesReused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSrsSameObject)->Unit(benchmark::kMillisecond);

@@ -106,3 +106,31 @@ TEST(NumText, IntegersAndTextsArePaddedLikePrintf) {
   std::snprintf(want, sizeof(want), "%10d%6d%3d%10s%10s%14s", 7, -123, 1234567, "ST01_1", "a_much_longer_label", "*");
   EXPECT_EQ(out, want);
 }
+
+TEST(NumText, ValuesAtAndNextToHalfwayPointsPrintAsPrintf) {
+  // Halfway points of every precision the short path takes, as decimals
+  // (never exact in binary), as exact binary fractions, and one step either
+  // side of both; large values where a unit in the last place nears 1.
+  std::mt19937_64 rng(11122026);
+  int mismatches = 0;
+  for (int prec = 0; prec <= 7 && mismatches < 10; ++prec) {
+    char fmt[16];
+    std::snprintf(fmt, sizeof(fmt), "%%.%df", prec);
+    for (int k = 0; k < 20000 && mismatches < 10; ++k) {
+      const double n = double(int64_t(rng() % 20000001) - 10000000);
+      const int j = int(rng() % 30);
+      const double big = std::ldexp(double(rng() % 1000 + 1), 40 + int(rng() % 14));
+      for (double base : {(n + 0.5) / std::pow(10.0, prec), std::ldexp(2.0 * n + 1.0, -j - 1), big + 0.5, -big - 0.25}) {
+        for (double v : {base, std::nextafter(base, 1e300), std::nextafter(base, -1e300), double(float(base))}) {
+          std::string fast;
+          AppendFixed(fast, v, prec, 1);
+          const std::string want = printf_of(fmt, v);
+          if (fast != want) {
+            ++mismatches;
+            ADD_FAILURE() << fmt << " of " << v << ": " << fast << " instead of " << want;
+          }
+        }
+      }
+    }
+  }
+}

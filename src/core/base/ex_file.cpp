@@ -194,7 +194,9 @@ size_t ex_fwrite_str(FILE* fp, const char* str) {
 }
 
 namespace {
-constexpr size_t kBlockBytes = 1u << 20;
+// Small enough to stay in the processor's cache between the read and the
+// decoding, and to be few pages to fault in for a process that reads once.
+constexpr size_t kBlockBytes = size_t(64) * 1024;
 }
 
 namespace {

@@ -118,6 +118,12 @@ bool platform_cpu_has_avx512f();
 // The processor cores this process may run on (its affinity), at least 1.
 unsigned platform_core_count();
 
+// Puts in place, in one request to the system, the pages of [p, p + bytes)
+// that are not yet: filling a large fresh array otherwise stops at a page
+// fault every 4 KB, which costs micro-seconds each (many more on a virtual
+// machine). Only a hint: nothing happens where the system has no such call.
+void platform_prefault(void* p, size_t bytes);
+
 // The command line in UTF-8: on Windows argv is rebuilt from the UTF-16
 // command line (the 8-bit one loses every character outside the code page),
 // the console shows UTF-8 output and the standard streams are binary (no

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <locale.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,6 +225,19 @@ PlatformCNumericScope::PlatformCNumericScope() {
 
 PlatformCNumericScope::~PlatformCNumericScope() {
   if (m_old) uselocale(static_cast<locale_t>(m_old));
+}
+
+void platform_prefault(void* p, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  // Whole pages only; the partial ones at the ends fault as usual.
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (uintptr_t(p) + page - 1) & ~(page - 1);
+  const uintptr_t end = (uintptr_t(p) + bytes) & ~(page - 1);
+  if (p && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
 }
 
 #endif

@@ -302,4 +302,6 @@ PlatformCNumericScope::~PlatformCNumericScope() {
   _configthreadlocale(m_old_mode);
 }
 
+void platform_prefault(void* /*p*/, size_t /*bytes*/) {}
+
 #endif

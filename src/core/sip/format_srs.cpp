@@ -358,6 +358,7 @@ void CFormatSRS::PrintChannelTable(FILE* fp, CResultSip& r) {
   const int ch_num = r.GetChNum();
   const int harm_num = r.GetHarmNum();
   std::string rows;
+  std::vector<char> row;
   for (int i = 0; i < ch_num; ++i) {
     ChInfo info = r.GetChInfo(i);
     SpTexts sp = SpTextsOf(i);
@@ -366,6 +367,10 @@ void CFormatSRS::PrintChannelTable(FILE* fp, CResultSip& r) {
     // The rows of "%10d%14.3f%10s%14.3f%14.3E%14.2f%14.1f%11.1f%14.1f%11.1f
     // %11.1f%10.2f%10s%6d%14s%14s%14s\n", built without printf: a large
     // file has tens of thousands of them.
+    const size_t sp_ac = std::strlen(sp.ac), sp_dc = std::strlen(sp.dc), sp_gr = std::strlen(sp.gr);
+    // Room for every field at its widest, the texts and the line end.
+    const size_t row_max = 17 * (kNumTextMax + 14) + site.size() + label.size() + sp_ac + sp_dc + sp_gr + 1;
+    if (row.size() < row_max) row.resize(row_max);
     rows.clear();
     for (int j = 0; j < harm_num; ++j) {
       ResItem item = r.GetItem(i, 0, j);
@@ -373,24 +378,26 @@ void CFormatSRS::PrintChannelTable(FILE* fp, CResultSip& r) {
       int fold = 0;
       double zph = fold_half(item.blk[RES_Z_PH].value, nullptr);
       double cp = fold_half(item.blk[RES_CP].value, &fold);
-      AppendInt(rows, j, 10);
-      AppendFixed(rows, double(r.GetFreq(0, j)), 3, 14);
-      AppendStr(rows, site.c_str(), 10);
-      AppendFixed(rows, double(info.m_pos), 3, 14);
-      AppendSciUpper(rows, double(item.blk[RES_APP].value), 3, 14);
-      AppendFixed(rows, double(rel_percent(item.blk[RES_APP])), 2, 14);
-      AppendFixed(rows, zph * 1000.0, 1, 14);
-      AppendFixed(rows, double(item.blk[RES_Z_PH].err * 1000.0f), 1, 11);
-      AppendFixed(rows, cp * 1000.0, 1, 14);
-      AppendFixed(rows, double(item.blk[RES_CP].err * 1000.0f), 1, 11);
-      AppendFixed(rows, double(item.blk[RES_FS].value * 100.0f), 1, 11);
-      AppendFixed(rows, double(item.blk[RES_FS].err * 100.0f), 2, 10);
-      AppendStr(rows, label.c_str(), 10);
-      AppendInt(rows, fold, 6);
-      AppendStr(rows, sp.ac, 14);
-      AppendStr(rows, sp.dc, 14);
-      AppendStr(rows, sp.gr, 14);
-      rows += '\n';
+      char* p = row.data();
+      p = PutInt(p, j, 10);
+      p = PutFixed(p, double(r.GetFreq(0, j)), 3, 14);
+      p = PutStr(p, site.data(), site.size(), 10);
+      p = PutFixed(p, double(info.m_pos), 3, 14);
+      p = PutSciUpper(p, double(item.blk[RES_APP].value), 3, 14);
+      p = PutFixed(p, double(rel_percent(item.blk[RES_APP])), 2, 14);
+      p = PutFixed(p, zph * 1000.0, 1, 14);
+      p = PutFixed(p, double(item.blk[RES_Z_PH].err * 1000.0f), 1, 11);
+      p = PutFixed(p, cp * 1000.0, 1, 14);
+      p = PutFixed(p, double(item.blk[RES_CP].err * 1000.0f), 1, 11);
+      p = PutFixed(p, double(item.blk[RES_FS].value * 100.0f), 1, 11);
+      p = PutFixed(p, double(item.blk[RES_FS].err * 100.0f), 2, 10);
+      p = PutStr(p, label.data(), label.size(), 10);
+      p = PutInt(p, fold, 6);
+      p = PutStr(p, sp.ac, sp_ac, 14);
+      p = PutStr(p, sp.dc, sp_dc, 14);
+      p = PutStr(p, sp.gr, sp_gr, 14);
+      *p++ = '\n';
+      rows.append(row.data(), size_t(p - row.data()));
     }
     std::fwrite(rows.data(), 1, rows.size(), fp);
   }

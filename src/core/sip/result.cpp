@@ -101,9 +101,17 @@ void CResult::DoInit(int ch_num, int freq_num, int harm_num, bool with_items) {
   m_freq_num = freq_num;
   m_harm_num = harm_num;
   m_VtChInfo.resize(size_t(ch_num));
-  if (with_items)
-    m_VtResItem.assign(size_t(items), ResItem());
-  else
+  if (with_items) {
+    // A file's items are large and filled right away: fresh storage gets
+    // its pages in one go (reused storage has them already).
+    const size_t n = size_t(items);
+    if (m_VtResItem.capacity() < n) {
+      m_VtResItem.clear();
+      m_VtResItem.reserve(n);
+      platform_prefault(m_VtResItem.data(), n * sizeof(ResItem));
+    }
+    m_VtResItem.assign(n, ResItem());
+  } else
     m_VtResItem.clear();
   m_VtFreq.resize(size_t(points), 0.0f);
 }
