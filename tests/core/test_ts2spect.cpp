@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -457,4 +458,76 @@ TEST(Ts2Spect, CalcArrayForResWithFewerRefsThanEntries) {
   EXPECT_EQ(new_arr.DoGetItemOf(0, 0, 2, 3).m_valid, 0);
   EXPECT_EQ(new_arr.DoGetItemOf(1, 0, 0, 0).m_valid, 0);
   EXPECT_EQ(t.GetDevList(false), std::vector<int>{0});
+}
+
+// A whole device is transformed in one pass over its file, block by block;
+// every item must equal what the channel-by-channel transform gives, through
+// blocks cut short at the end, over-range rows and sums, non-finite samples,
+// a refused gain, a shorter current file, files of another configuration and
+// refs of two files interleaved.
+TEST(Ts2Spect, OnePassOverAFileGivesTheItemsOfEachChannelAlone) {
+  SmtParams s;
+  s.rows = 60 * 19 + 7;  // 19 segments: two full blocks of lanes and a short one
+  const Signal wild = [](int ch, int t) {
+    if (ch == 3 && t == 130) return 1.25;
+    if (ch < 3 && t == 700) return ch == 2 ? 0.3 : 0.5;
+    if (ch == 0 && t == 900) return double(NAN);
+    if (ch == 5 && t == 1001) return -double(INFINITY);
+    return (0.05 + 0.01 * ch) * std::cos(2 * kPi * t / 60.0) + 0.003 * std::sin(2 * kPi * t * 7 / 60.0 + ch);
+  };
+  const std::string a = WriteSmt("onepass_a", s, wild);
+  SmtParams sb = s;
+  sb.rows = 60 * 11;
+  sb.gain = 2.0f;
+  const std::string b = WriteSmt("onepass_b", sb, OddCosines(60, 0.1, 0.02, 0.01));
+  SmtParams sc = s;
+  sc.rows = 60 * 15 + 3;
+  const std::string cur = WriteSmt("onepass_cur", sc, OddCosines(60, 0.2, 0.05, 0.02));
+  SmtParams other = s;
+  other.sample_rate = 30;
+  const std::string foreign = WriteSmt("onepass_foreign", other, OddCosines(120, 0.1, 0.02, 0.01));
+  // Channel 2 of file a refuses its gain.
+  CFormatSmt zero;
+  ASSERT_TRUE(zero.Read(a));
+  zero.m_gain[2] = 0.0f;
+  const std::string a0 = testing::TempDir() + "varnex_ts2spect_onepass_a0.smt";
+  ASSERT_TRUE(zero.Write(a0));
+
+  const std::vector<SmtChRef> refs = {{a, 0}, {b, 1}, {a, 3}, {"", 0},     {a, 5},  {b, 4},  {foreign, 0},
+                                      {a, 1}, {a0, 2}, {a0, 4}, {a, 7}, {a, 2}, {a, 4}};
+  const SmtChRef cur_ref{cur, 1};
+  for (const SmtChRef* c : {static_cast<const SmtChRef*>(nullptr), &cur_ref}) {
+    CSipTs2Spect whole;
+    Configure(whole, s);
+    CSpectArray got;
+    whole.CalcArray(refs, c, got);
+
+    CSpectArray want;
+    want.DoInit(int(refs.size()), 1, s.harm_num, 0, -1, 2);
+    for (size_t i = 0; i < refs.size(); ++i) {
+      CSipTs2Spect alone;
+      Configure(alone, s);
+      std::vector<SpectItem> items;
+      const int segs = alone.CalcCh(refs[i], c, &items);
+      if (segs == 0) continue;
+      if (want.DoGetCalNum() < segs) want.DoAppendCal(segs - want.DoGetCalNum());
+      ASSERT_TRUE(want.DoSetItemsOf(int(i), 0, s.harm_num, segs, items.data()));
+    }
+    ASSERT_EQ(got.DoGetCalNum(), want.DoGetCalNum());
+    ASSERT_EQ(got.DoGetCalNum(), c ? 15 : 19);
+    int valid = 0;
+    for (int ch = 0; ch < int(refs.size()); ++ch)
+      for (int cal = 0; cal < want.DoGetCalNum(); ++cal)
+        for (int h = 0; h < s.harm_num; ++h) {
+          const SpectItem x = got.DoGetItemOf(ch, 0, h, cal), y = want.DoGetItemOf(ch, 0, h, cal);
+          valid += y.m_valid;
+          ASSERT_TRUE(std::memcmp(&x.re, &y.re, sizeof(double)) == 0 && std::memcmp(&x.im, &y.im, sizeof(double)) == 0 &&
+                      x.m_valid == y.m_valid && x.bad == y.bad && x.weight == y.weight && x.coh_ts == y.coh_ts &&
+                      x.coh_sp == y.coh_sp)
+              << "ref " << ch << " calculation " << cal << " harmonic " << h << (c ? " with" : " without")
+              << " current";
+        }
+    // Nine channels of three files have series (fewer segments in b).
+    EXPECT_EQ(valid, c ? (7 * 15 + 2 * 11) * 3 : (7 * 19 + 2 * 11) * 3);
+  }
 }

@@ -22,6 +22,39 @@ double RoundToFloat(double x) {
   return f;
 }
 
+int AllocatedCals(CSpectArray& array) {
+  const int64_t block =
+      int64_t(array.DoGetBuffChNum()) * int64_t(array.DoGetBuffFreqNum()) * int64_t(array.DoGetBuffHarmNum());
+  return block > 0 ? int(array.DoGetItemNum() / block) : 0;
+}
+
+// Items of CalcCh into channel ch of array, growing it to seg_num calculations.
+void StoreItems(CSpectArray& array, int ch, int harm_num, int seg_num, const std::vector<SpectItem>& items) {
+  const int have = AllocatedCals(array);
+  if (have < seg_num) array.DoAppendCal(seg_num - have);
+  if (AllocatedCals(array) < seg_num) return;
+  const int cal_num = int(std::min(size_t(seg_num), items.size() / size_t(harm_num)));
+  array.DoSetItemsOf(ch, 0, harm_num, cal_num, items.data());
+}
+
+// The refs in [first, end) that name the file of refs[first] (all of them
+// when its path is empty: none of those has a file), taken from the open
+// ones (and, with wanted, the wanted ones), in order; marks them done.
+std::vector<int> SameFile(const std::vector<SmtChRef>& refs, size_t first, size_t end,
+                          const std::vector<bool>* wanted, std::vector<bool>* done) {
+  std::vector<int> idx;
+  for (size_t k = first; k < end; ++k) {
+    if ((*done)[k] || (wanted && !(*wanted)[k]) || refs[k].path != refs[first].path) continue;
+    (*done)[k] = true;
+    idx.push_back(int(k));
+  }
+  return idx;
+}
+
+void AddUnique(std::vector<int>& list, int v) {
+  if (std::find(list.begin(), list.end(), v) == list.end()) list.push_back(v);
+}
+
 }  // namespace
 
 CSipTs2Spect::CSipTs2Spect() = default;
@@ -217,20 +250,10 @@ int CSipTs2Spect::CalcCh(const SmtChRef& ref, const SmtChRef* cur_ref, std::vect
   out->assign(size_t(seg_num) * size_t(harm_num), SpectItem());
   // Segments go through the transform FFT_LANES at a time, each in a lane of
   // its own.
-  const size_t lanes_len = size_t(len) * FFT_LANES;
-  const size_t bin_num = m_bin_out.size();
-  m_buf_u.resize(lanes_len);
-  m_bin_u.resize(bin_num * FFT_LANES);
-  m_spect_u.resize(size_t(harm_num) * FFT_LANES);
-  if (smt_i) m_buf_i.resize(lanes_len);
   const float* in_u[FFT_LANES];
   const float* in_i[FFT_LANES];
   cpx_t* bin_u[FFT_LANES];
-  for (int l = 0; l < FFT_LANES; ++l) {
-    in_u[l] = m_buf_u.data() + size_t(l) * size_t(len);
-    bin_u[l] = m_bin_u.data() + size_t(l) * bin_num;
-    in_i[l] = smt_i ? m_buf_i.data() + size_t(l) * size_t(len) : nullptr;
-  }
+  LaneBuffers(len, smt_i != nullptr, in_u, in_i, bin_u);
 
   for (int first = 0; first < seg_num; first += FFT_LANES) {
     const int lanes = std::min(FFT_LANES, seg_num - first);
@@ -248,44 +271,206 @@ int CSipTs2Spect::CalcCh(const SmtChRef& ref, const SmtChRef* cur_ref, std::vect
       bad[l] = uint8_t(over);
     }
     fft_real_bins_lanes(m_fft_coeff.get(), in_u, lanes, bin_u);
-
-    for (int l = 0; l < lanes; ++l) {
-      SpectItem* spect_u = m_spect_u.data() + size_t(l) * size_t(harm_num);
-      ItemsOf(bin_u[l], len, spect_u);
-      float weight = 1.0f, coh_ts = 0.0f, coh_sp = 0.0f;
-      if (smt_i) {
-        const SpectItem* spect_i = cur_items + size_t(first + l) * size_t(harm_num);
-        coh_ts = std::fabs(algo_corrcoef(in_u[l], in_i[l], len));
-        long double cross_re = 0.0L, cross_im = 0.0L, pow_u = 0.0L, pow_i = 0.0L;
-        for (int k = 0; k < harm_num; ++k) {
-          const SpectItem& a = spect_u[k];
-          const SpectItem& b = spect_i[k];
-          if (!a.m_valid) continue;
-          cross_re += (long double)a.re * b.re + (long double)a.im * b.im;
-          cross_im += (long double)a.im * b.re - (long double)a.re * b.im;
-          pow_u += (long double)a.re * a.re + (long double)a.im * a.im;
-          pow_i += (long double)b.re * b.re + (long double)b.im * b.im;
-        }
-        coh_sp = std::fabs(float((cross_re * cross_re + cross_im * cross_im) / (pow_u * pow_i)));
-        weight = CohWeight(coh_ts);
-      }
-
-      SpectItem* dst = out->data() + size_t(first + l) * size_t(harm_num);
-      for (int k = 0; k < harm_num; ++k) {
-        const SpectItem& src = spect_u[k];
-        if (!src.m_valid) continue;
-        SpectItem& it = dst[k];
-        it.re = src.re;
-        it.im = src.im;
-        it.m_valid = 1;
-        it.bad = bad[l];
-        it.weight = weight;
-        it.coh_ts = coh_ts;
-        it.coh_sp = coh_sp;
-      }
-    }
+    StoreLanes(first, lanes, len, bad, in_u, smt_i ? in_i : nullptr, cur_items, out->data(), 1, size_t(harm_num));
   }
   return seg_num;
+}
+
+void CSipTs2Spect::LaneBuffers(int len, bool with_cur, const float** in_u, const float** in_i, cpx_t** bin_u) {
+  const size_t lanes_len = size_t(len) * FFT_LANES;
+  const size_t bin_num = m_bin_out.size();
+  m_buf_u.resize(lanes_len);
+  m_bin_u.resize(bin_num * FFT_LANES);
+  m_spect_u.resize(size_t(m_harm_num) * FFT_LANES);
+  if (with_cur) m_buf_i.resize(lanes_len);
+  for (int l = 0; l < FFT_LANES; ++l) {
+    in_u[l] = m_buf_u.data() + size_t(l) * size_t(len);
+    bin_u[l] = m_bin_u.data() + size_t(l) * bin_num;
+    in_i[l] = with_cur ? m_buf_i.data() + size_t(l) * size_t(len) : nullptr;
+  }
+}
+
+bool CSipTs2Spect::HeldInMemory(const std::string& path) const {
+  std::error_code ec;
+  const std::filesystem::path fs_path = std::filesystem::u8path(path);
+  const uintmax_t size = std::filesystem::file_size(fs_path, ec);
+  if (ec) return false;
+  const auto time = std::filesystem::last_write_time(fs_path, ec);
+  if (ec) return false;
+  const int64_t mtime = int64_t(time.time_since_epoch().count());
+  for (const SmtSlot* s : {&m_slot_u, &m_slot_i})
+    if (s->read_ok && s->path == path && s->size == size && s->mtime == mtime) return true;
+  return false;
+}
+
+void CSipTs2Spect::CalcFileChannels(const std::vector<SmtChRef>& refs, const std::vector<int>& idx,
+                                    const SmtChRef* cur_ref, CSpectArray& array, std::vector<int>* segs) {
+  const size_t n = idx.size();
+  segs->assign(n, 0);
+  if (n == 0 || refs[size_t(idx[0])].path.empty()) return;
+  const std::string path = refs[size_t(idx[0])].path;
+  // The checks of CalcCh, channel by channel where they are the channel's.
+  std::vector<int> chs(n, -1);
+  const bool cur_bad = cur_ref && (cur_ref->idx_ch < 0 || cur_ref->idx_ch >= MAX_CH_NUM);
+  for (size_t j = 0; j < n; ++j) {
+    const int ch = refs[size_t(idx[j])].idx_ch;
+    if (ch < 0 || ch >= MAX_CH_NUM || cur_bad)
+      CLOG_ERR("smt channel %d (current %d) outside the six channels", ch, cur_ref ? cur_ref->idx_ch : 0);
+    else
+      chs[j] = ch;
+  }
+  if (std::all_of(chs.begin(), chs.end(), [](int c) { return c < 0; })) return;
+
+  CFormatSmt head;
+  CSmtRowStream stream;
+  if (!stream.Open(path, &head)) return;
+  if (!IsSmtMatch(head)) {
+    CLOG_WARN("smt file %s was not recorded with %d Hz, %g Hz, %d harmonics", path.c_str(), m_sample_rate,
+              double(m_freq_value), m_harm_num);
+    return;
+  }
+  for (int& ch : chs) {
+    if (ch >= 0 && !(head.m_gain[ch] > 0.0f)) {
+      CLOG_ERR("smt file %s: channel %d has gain %g", path.c_str(), ch, double(head.m_gain[ch]));
+      ch = -1;
+    }
+  }
+  if (std::all_of(chs.begin(), chs.end(), [](int c) { return c < 0; })) return;
+  const CFormatSmt* smt_i = nullptr;
+  if (cur_ref) {
+    smt_i = LoadSmt(m_slot_i, cur_ref->path);
+    if (!smt_i) return;
+    if (smt_i->m_data_rows < 1) smt_i = nullptr;
+    if (smt_i && !(smt_i->m_gain[cur_ref->idx_ch] > 0.0f)) {
+      CLOG_ERR("smt file %s: channel %d has gain %g", cur_ref->path.c_str(), cur_ref->idx_ch,
+               double(smt_i->m_gain[cur_ref->idx_ch]));
+      return;
+    }
+  }
+
+  int rows = head.GetFileRows();
+  if (smt_i && smt_i->m_data_rows < rows) rows = smt_i->m_data_rows;
+  if (rows < 1) return;
+  const int spc = GetSamplesPerCycle();
+  if (spc < 1) {
+    CLOG_ERR("sample rate %d is not a whole multiple of %g Hz", m_sample_rate, double(m_freq_value));
+    return;
+  }
+  const int64_t len64 = int64_t(spc) * int64_t(std::max(m_cycle_num, 1));
+  if (len64 > rows) return;
+  const int len = int(len64);
+  const int seg_num = rows / len;
+  const int harm_num = m_harm_num;
+  if (harm_num < 1 || harm_num > SIP_MAX_HARM_NUM || harm_num > len) {
+    CLOG_ERR("smt file %s: %d harmonics for segments of %d samples", path.c_str(), harm_num, len);
+    return;
+  }
+  if (int64_t(seg_num) * harm_num > INT_MAX || !PrepareFft(len)) return;
+  const SpectItem* cur_items = nullptr;
+  if (smt_i) {
+    cur_items = CurrentItems(*smt_i, cur_ref->idx_ch, len);
+    if (!cur_items) return;
+  }
+  // The items go straight into the array's columns, grown as StoreItems
+  // grows it; a file that fails on the way leaves the array as it was.
+  const int cals_before = AllocatedCals(array);
+  if (cals_before < seg_num) array.DoAppendCal(seg_num - cals_before);
+  if (AllocatedCals(array) < seg_num) {
+    // Nothing can be stored, yet the channels count as transformed.
+    for (size_t j = 0; j < n; ++j)
+      if (chs[j] >= 0) (*segs)[j] = seg_num;
+    return;
+  }
+  std::vector<SpectItem*> cols(n, nullptr);
+  size_t harm_step = 0, cal_step = 0;
+  for (size_t j = 0; j < n; ++j)
+    if (chs[j] >= 0) cols[j] = array.DoColumnOf(idx[j], 0, &harm_step, &cal_step);
+  const float* in_u[FFT_LANES];
+  const float* in_i[FFT_LANES];
+  cpx_t* bin_u[FFT_LANES];
+  LaneBuffers(len, smt_i != nullptr, in_u, in_i, bin_u);
+  // The rows of FFT_LANES segments, channel after channel: small enough to
+  // stay in the cache from the read through the transforms of every channel.
+  const size_t lanes_len = size_t(len) * FFT_LANES;
+  m_rows.resize(lanes_len * MAX_CH_NUM);
+  float* raw[MAX_CH_NUM];
+  for (int c = 0; c < MAX_CH_NUM; ++c) raw[c] = m_rows.data() + size_t(c) * lanes_len;
+  auto fail = [&]() {
+    for (size_t j = 0; j < n; ++j) {
+      if (!cols[j]) continue;
+      for (int c = 0; c < seg_num; ++c)
+        for (int h = 0; h < harm_num; ++h) cols[j][size_t(c) * cal_step + size_t(h) * harm_step] = SpectItem();
+    }
+    array.DoTruncateCal(cals_before);
+    segs->assign(n, 0);
+  };
+  for (int first = 0; first < seg_num; first += FFT_LANES) {
+    const int lanes = std::min(FFT_LANES, seg_num - first);
+    if (!stream.Next(lanes * len, raw)) {
+      CLOG_ERR("smt file %s: rows of segment %d cannot be read", path.c_str(), first + 1);
+      return fail();
+    }
+    for (int l = 0; l < lanes && smt_i; ++l)
+      if (!smt_i->GetData(cur_ref->idx_ch, (first + l) * len, len, m_buf_i.data() + size_t(l) * size_t(len)))
+        return fail();
+    for (size_t j = 0; j < n; ++j) {
+      const int ch = chs[j];
+      if (ch < 0 || !cols[j]) continue;
+      uint8_t bad[FFT_LANES];
+      for (int l = 0; l < lanes; ++l) {
+        const float* d[MAX_CH_NUM];
+        for (int c = 0; c < MAX_CH_NUM; ++c) d[c] = raw[c] + size_t(l) * size_t(len);
+        // The voltage samples and their over-range test in one pass.
+        bad[l] = uint8_t(CFormatSmt::ScanRows(d, ch, len, head.m_gain[ch], m_buf_u.data() + size_t(l) * size_t(len)));
+      }
+      fft_real_bins_lanes(m_fft_coeff.get(), in_u, lanes, bin_u);
+      StoreLanes(first, lanes, len, bad, in_u, smt_i ? in_i : nullptr, cur_items, cols[j], harm_step, cal_step);
+    }
+  }
+  for (size_t j = 0; j < n; ++j)
+    if (chs[j] >= 0) (*segs)[j] = seg_num;
+}
+
+void CSipTs2Spect::StoreLanes(int first, int lanes, int len, const uint8_t* bad, const float* const* in_u,
+                              const float* const* in_i, const SpectItem* cur_items, SpectItem* out,
+                              size_t harm_step, size_t seg_step) {
+  const int harm_num = m_harm_num;
+  const size_t bin_num = m_bin_out.size();
+  for (int l = 0; l < lanes; ++l) {
+    SpectItem* spect_u = m_spect_u.data() + size_t(l) * size_t(harm_num);
+    ItemsOf(m_bin_u.data() + size_t(l) * bin_num, len, spect_u);
+    float weight = 1.0f, coh_ts = 0.0f, coh_sp = 0.0f;
+    if (in_i) {
+      const SpectItem* spect_i = cur_items + size_t(first + l) * size_t(harm_num);
+      coh_ts = std::fabs(algo_corrcoef(in_u[l], in_i[l], len));
+      long double cross_re = 0.0L, cross_im = 0.0L, pow_u = 0.0L, pow_i = 0.0L;
+      for (int k = 0; k < harm_num; ++k) {
+        const SpectItem& a = spect_u[k];
+        const SpectItem& b = spect_i[k];
+        if (!a.m_valid) continue;
+        cross_re += (long double)a.re * b.re + (long double)a.im * b.im;
+        cross_im += (long double)a.im * b.re - (long double)a.re * b.im;
+        pow_u += (long double)a.re * a.re + (long double)a.im * a.im;
+        pow_i += (long double)b.re * b.re + (long double)b.im * b.im;
+      }
+      coh_sp = std::fabs(float((cross_re * cross_re + cross_im * cross_im) / (pow_u * pow_i)));
+      weight = CohWeight(coh_ts);
+    }
+
+    SpectItem* dst = out + size_t(first + l) * seg_step;
+    for (int k = 0; k < harm_num; ++k) {
+      const SpectItem& src = spect_u[k];
+      if (!src.m_valid) continue;
+      SpectItem& it = dst[size_t(k) * harm_step];
+      it.re = src.re;
+      it.im = src.im;
+      it.m_valid = 1;
+      it.bad = bad[l];
+      it.weight = weight;
+      it.coh_ts = coh_ts;
+      it.coh_sp = coh_sp;
+    }
+  }
 }
 
 const SpectItem* CSipTs2Spect::CurrentItems(const CFormatSmt& smt, int ch, int len) {
@@ -324,36 +509,28 @@ const SpectItem* CSipTs2Spect::CurrentItems(const CFormatSmt& smt, int ch, int l
   return m_cur_items.data();
 }
 
-namespace {
 
-int AllocatedCals(CSpectArray& array) {
-  const int64_t block =
-      int64_t(array.DoGetBuffChNum()) * int64_t(array.DoGetBuffFreqNum()) * int64_t(array.DoGetBuffHarmNum());
-  return block > 0 ? int(array.DoGetItemNum() / block) : 0;
+void CSipTs2Spect::CalcChannels(const std::vector<SmtChRef>& refs, const std::vector<int>& idx,
+                                const SmtChRef* cur_ref, CSpectArray& array, std::vector<int>* segs) {
+  // A file already in memory (the current station's, say) is not read again.
+  if (!idx.empty() && !refs[size_t(idx[0])].path.empty() && !HeldInMemory(refs[size_t(idx[0])].path)) {
+    CalcFileChannels(refs, idx, cur_ref, array, segs);
+    return;
+  }
+  segs->assign(idx.size(), 0);
+  std::vector<SpectItem> items;
+  for (size_t j = 0; j < idx.size(); ++j) {
+    (*segs)[j] = CalcCh(refs[size_t(idx[j])], cur_ref, &items);
+    if ((*segs)[j] > 0) StoreItems(array, idx[j], m_harm_num, (*segs)[j], items);
+  }
 }
-
-// Items of CalcCh into channel ch of array, growing it to seg_num calculations.
-void StoreItems(CSpectArray& array, int ch, int harm_num, int seg_num, const std::vector<SpectItem>& items) {
-  const int have = AllocatedCals(array);
-  if (have < seg_num) array.DoAppendCal(seg_num - have);
-  if (AllocatedCals(array) < seg_num) return;
-  const int cal_num = int(std::min(size_t(seg_num), items.size() / size_t(harm_num)));
-  array.DoSetItemsOf(ch, 0, harm_num, cal_num, items.data());
-}
-
-void AddUnique(std::vector<int>& list, int v) {
-  if (std::find(list.begin(), list.end(), v) == list.end()) list.push_back(v);
-}
-
-}  // namespace
 
 void CSipTs2Spect::CalcArray(const std::vector<SmtChRef>& refs, const SmtChRef* cur_ref, CSpectArray& array) {
   array.DoInit(int(refs.size()), 1, m_harm_num, 0, -1, 2);
-  std::vector<SpectItem> items;
-  for (size_t i = 0; i < refs.size(); ++i) {
-    const int seg_num = CalcCh(refs[i], cur_ref, &items);
-    if (seg_num > 0) StoreItems(array, int(i), m_harm_num, seg_num, items);
-  }
+  std::vector<bool> done(refs.size(), false);
+  std::vector<int> segs;
+  for (size_t i = 0; i < refs.size(); ++i)
+    if (!done[i]) CalcChannels(refs, SameFile(refs, i, refs.size(), nullptr, &done), cur_ref, array, &segs);
 }
 
 void CSipTs2Spect::CalcArrayForRes(const std::vector<SmtChRef>& refs, const SmtChRef* cur_ref, CResultSip& result,
@@ -362,16 +539,23 @@ void CSipTs2Spect::CalcArrayForRes(const std::vector<SmtChRef>& refs, const SmtC
   const int ref_num = int(refs.size());
   new_array.DoInit(ref_num, 1, m_harm_num, 0, -1, 2);
   const int ch_num = std::min(result.GetChNum(), ref_num);
-  std::vector<SpectItem> items;
+  std::vector<bool> electric(size_t(ch_num), false), done(size_t(ch_num), false);
+  for (int i = 0; i < ch_num; ++i) electric[size_t(i)] = result.GetChInfo(i).ch_type == SIP_CH_ELECTRIC;
+  // Channels of one file are transformed together, into their columns of
+  // new_array, when the first of them comes; each is counted in its turn.
+  std::vector<int> seg_of(size_t(ch_num), 0);
+  std::vector<int> segs;
   for (int i = 0; i < ch_num; ++i) {
     const ChInfo info = result.GetChInfo(i);
     if (info.ch_type != SIP_CH_ELECTRIC) continue;
-    const int seg_num = CalcCh(refs[size_t(i)], cur_ref, &items);
-    if (track) AddUnique(seg_num == 0 ? m_vt_dev_miss : m_vt_dev_done, info.idx_dev);
-    if (seg_num > 0) {
-      StoreItems(new_array, i, m_harm_num, seg_num, items);
-      continue;
+    if (!done[size_t(i)]) {
+      const std::vector<int> idx = SameFile(refs, size_t(i), size_t(ch_num), &electric, &done);
+      CalcChannels(refs, idx, cur_ref, new_array, &segs);
+      for (size_t j = 0; j < idx.size(); ++j) seg_of[size_t(idx[j])] = segs[j];
     }
+    const int seg_num = seg_of[size_t(i)];
+    if (track) AddUnique(seg_num == 0 ? m_vt_dev_miss : m_vt_dev_done, info.idx_dev);
+    if (seg_num > 0) continue;
     // No time series: the channel keeps the spectra stored in the file, as
     // far as the old array has this channel and these harmonics.
     if (i >= old_array.DoGetBuffChNum() || old_array.DoGetBuffFreqNum() < 1) continue;

@@ -73,6 +73,29 @@ private:
   // smt, transformed once for all the voltage channels that refer to it;
   // null when the samples cannot be taken.
   const SpectItem* CurrentItems(const CFormatSmt& smt, int ch, int len);
+  // The buffers of FFT_LANES segments of len samples, and their lanes.
+  void LaneBuffers(int len, bool with_cur, const float** in_u, const float** in_i, cpx_t** bin_u);
+  // CalcFileChannels, or CalcCh channel by channel for a file already held.
+  // Either stores the items of each channel refs[idx[j]] in column idx[j] of
+  // array and its segment count in (*segs)[j].
+  void CalcChannels(const std::vector<SmtChRef>& refs, const std::vector<int>& idx, const SmtChRef* cur_ref,
+                    CSpectArray& array, std::vector<int>* segs);
+  // Whether a sample slot holds the file of path as it is now.
+  bool HeldInMemory(const std::string& path) const;
+  // CalcCh of the channels refs[idx[j]], which all name one file, in one pass
+  // over that file's rows, FFT_LANES segments at a time, stored as StoreItems
+  // stores them (into column idx[j] of array) with the segment counts in
+  // (*segs)[j] (0 where CalcCh gives 0), without holding the file's samples
+  // in memory. A file that fails on the way leaves the array as it was.
+  void CalcFileChannels(const std::vector<SmtChRef>& refs, const std::vector<int>& idx, const SmtChRef* cur_ref,
+                        CSpectArray& array, std::vector<int>* segs);
+  // The channel's items of `lanes` transformed segments, from segment first
+  // on: bins in m_bin_u, samples in in_u (and in_i with the current's items
+  // cur_items, or none), over-range flags in bad. Harmonic k of segment s
+  // goes to out[s * seg_step + k * harm_step].
+  void StoreLanes(int first, int lanes, int len, const uint8_t* bad, const float* const* in_u,
+                  const float* const* in_i, const SpectItem* cur_items, SpectItem* out, size_t harm_step,
+                  size_t seg_step);
   bool PrepareFft(int len);
   // m_harm_num items of a segment of len samples from its transform at the
   // harmonics' bins.
@@ -117,4 +140,5 @@ private:
   std::vector<cpx_t> m_bin_u;
   std::vector<cpx_t> m_bin_i;
   std::vector<SpectItem> m_spect_u;
+  std::vector<float> m_rows;  // raw rows of a block of segments, channel after channel
 };

@@ -123,6 +123,8 @@ void CFormatSmt::TakeContents(CFormatSmt& from) {
   m_start_time = from.m_start_time;
   for (int c = 0; c < MAX_CH_NUM; ++c) m_data[c].swap(from.m_data[c]);
   m_data_rows = from.m_data_rows;
+  m_file_rows = from.m_file_rows;
+  m_rows_at = from.m_rows_at;
   m_ver = from.m_ver;
 }
 
@@ -192,6 +194,8 @@ bool CFormatSmt::ReadSamples(FILE* fp, std::string* why) {
     return false;
   }
 
+  m_file_rows = int32_t(rows);
+  m_rows_at = pos;
   if (m_skip_samples) {
     m_data_rows = 0;
     return true;
@@ -395,6 +399,11 @@ int scan_channel(const float* const* d, int ch, int rows, float gain, float* out
 
 }  // namespace
 
+int CFormatSmt::ScanRows(const float* const* d, int ch, int rows, float gain, float* out) {
+  if (!d || ch < 0 || ch >= MAX_CH_NUM || rows < 0) return 0;
+  return scan_channel(d, ch, rows, gain, out);
+}
+
 int CFormatSmt::IsOverRange(int idx_ch, int idx_begin_rows, int rows_num) const {
   if (idx_ch < 0 || idx_ch >= MAX_CH_NUM || idx_begin_rows < 0 || rows_num < 0) return 0;
   if (int64_t(idx_begin_rows) + rows_num > ValidRows()) return 0;
@@ -432,4 +441,49 @@ const std::vector<float>& CFormatSmt::GetRawData(int idx_ch) const {
   static const std::vector<float> empty;
   if (idx_ch < 0 || idx_ch >= MAX_CH_NUM) return empty;
   return m_data[idx_ch];
+}
+
+CSmtRowStream::CSmtRowStream() = default;
+
+CSmtRowStream::~CSmtRowStream() {
+  if (m_fp) std::fclose(m_fp);
+}
+
+bool CSmtRowStream::Open(const std::string& path, CFormatSmt* header) {
+  if (m_fp) std::fclose(m_fp);
+  m_fp = nullptr;
+  if (!header) return false;
+  header->SetSkipSamples(true);
+  // Read itself, for its checks and its reasons; the file is opened again
+  // only when the header is good.
+  if (!header->Read(path)) return false;
+  std::string why;
+  m_fp = ex_fopen_regular(path, &why);
+  if (!m_fp) return false;
+  const long size = ex_fsize(m_fp);
+  m_first = header->GetRowsAt();
+  // A file that shrank since its header was read is not the one measured.
+  if (size < 0 || m_first <= 0 || size - m_first < long(header->GetFileRows()) * SMT_ROW_BYTES ||
+      ex_fseek_set(m_fp, m_first) != 0) {
+    std::fclose(m_fp);
+    m_fp = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool CSmtRowStream::Seek(int64_t row, int64_t file_rows) {
+  if (!m_fp || row < 0 || row > file_rows) return false;
+  return ex_fseek_set(m_fp, m_first + long(row * SMT_ROW_BYTES)) == 0;
+}
+
+bool CSmtRowStream::Next(int n, float* const* ch) {
+  if (!m_fp || n < 0 || !ch) return false;
+  const size_t want = size_t(n) * size_t(SMT_ROW_BYTES);
+  if (m_buf.size() < want) m_buf.resize(want);
+  if (platform_fread_unlocked(m_buf.data(), 1, want, m_fp) != want) return false;
+  const unsigned char* b = m_buf.data();
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < MAX_CH_NUM; ++c, b += 4) ch[c][r] = le_float(b);
+  return true;
 }

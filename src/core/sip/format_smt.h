@@ -68,6 +68,16 @@ public:
   // m_data_rows stays 0. For checks that need the acquisition parameters.
   void SetSkipSamples(bool skip) { m_skip_samples = skip; }
 
+  // The over-range rule of IsOverRange over rows [0, rows) of stored values
+  // d[0..5] (each at the segment's first row), with out (optional) getting
+  // channel ch / gain: what GetDataOverRange does on rows held elsewhere.
+  static int ScanRows(const float* const* d, int ch, int rows, float gain, float* out);
+  // Whole sample rows the file of the last read holds, also when the
+  // samples were skipped.
+  int GetFileRows() const { return m_file_rows; }
+  // Byte of the first sample row in that file.
+  long GetRowsAt() const { return m_rows_at; }
+
   // Replaces the samples with stored values (volts x gain), one vector per
   // channel. False, and nothing changed, unless all six have the same size
   // and that size fits an int32.
@@ -109,5 +119,31 @@ private:
   // object, those a destroyed one left behind).
   std::vector<float> m_spare[MAX_CH_NUM];
   int32_t m_ver = SMT_FILE_VER;
+  int32_t m_file_rows = 0;
+  long m_rows_at = 0;
   bool m_skip_samples = false;
+};
+
+// The sample rows of an SMT file block by block, for a reader that uses
+// each block as it comes instead of holding every sample of the file.
+class CSmtRowStream {
+public:
+  CSmtRowStream();
+  ~CSmtRowStream();
+  CSmtRowStream(const CSmtRowStream&) = delete;
+  CSmtRowStream& operator=(const CSmtRowStream&) = delete;
+  // Reads the header of path into *header as Read with SetSkipSamples does,
+  // and stands at the first row; false (header->GetError tells why) when
+  // Read would fail on the header or the row count.
+  bool Open(const std::string& path, CFormatSmt* header);
+  // Moves to row `row` (0 = the first); false outside the file's rows.
+  bool Seek(int64_t row, int64_t file_rows);
+  // The stored values of the next n rows, channel c into ch[c][0..n); false
+  // when the file ends or fails before them.
+  bool Next(int n, float* const* ch);
+
+private:
+  FILE* m_fp = nullptr;
+  long m_first = 0;  // byte of the first row
+  std::vector<unsigned char> m_buf;
 };

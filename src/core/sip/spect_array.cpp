@@ -1,5 +1,6 @@
 #include "core/sip/spect_array.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <utility>
@@ -204,6 +205,23 @@ void CSpectArray::DoSetItemOf(int ch, int freq, int harm, int cal, const SpectIt
 void CSpectArray::DoSetItemOfNoLock(int ch, int freq, int harm, int cal, const SpectItem& item) {
   int idx = ItemIndex(ch, freq, harm, cal);
   if (idx >= 0) m_vt_spect[size_t(idx)] = item;
+}
+
+SpectItem* CSpectArray::DoColumnOf(int ch, int freq, size_t* harm_step, size_t* cal_step) {
+  std::lock_guard<std::mutex> lk(m_lock);
+  if (!harm_step || !cal_step || ch < 0 || ch >= m_buff_ch_num || freq < 0 || freq >= m_buff_freq_num ||
+      m_vt_spect.empty())
+    return nullptr;
+  // Channels vary fastest, then harmonics, frequencies and calculations.
+  *harm_step = size_t(m_buff_ch_num);
+  *cal_step = size_t(m_buff_freq_num) * size_t(m_buff_harm_num) * size_t(m_buff_ch_num);
+  return m_vt_spect.data() + size_t(freq) * size_t(m_buff_harm_num) * size_t(m_buff_ch_num) + size_t(ch);
+}
+
+void CSpectArray::DoTruncateCal(int n) {
+  std::lock_guard<std::mutex> lk(m_lock);
+  const int64_t keep = int64_t(std::max(n, 0)) * BlockSize();
+  if (keep < int64_t(m_vt_spect.size())) m_vt_spect.resize(size_t(keep));
 }
 
 bool CSpectArray::DoSetItemsOf(int ch, int freq, int harm_num, int cal_num, const SpectItem* items) {

@@ -72,6 +72,13 @@ public:
   // cal_num and harmonic h below harm_num, in one pass. False, and nothing
   // stored, where they do not all lie inside the array.
   bool DoSetItemsOf(int ch, int freq, int harm_num, int cal_num, const SpectItem* items);
+  // Item (ch, freq, 0, 0) in the array's own storage, for a writer that
+  // fills whole columns of an array nobody else uses meanwhile: harmonic h of
+  // calculation c is at [h * *harm_step + c * *cal_step]. Valid until the
+  // array changes size; null outside the array.
+  SpectItem* DoColumnOf(int ch, int freq, size_t* harm_step, size_t* cal_step);
+  // Drops the calculations from n on (none when there are at most n).
+  void DoTruncateCal(int n);
   // Stores re, im with m_valid 1, the given bad flag, weight 1 and zero coherences.
   void DoSetValueOf(int ch, int freq, int harm, int cal, double re, double im, uint8_t bad);
   // Clears out, then appends the valid items of (ch, freq, harm) in calculation order.
