@@ -17,7 +17,6 @@
 
 #include <fftw3.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -194,52 +193,6 @@ void BM_LaneBins(benchmark::State& state) {
 }
 
 
-// Prototype: rows read block by block and decoded straight into lanes.
-void BM_FusedProto(benchmark::State& state) {
-  EnsureSurvey();
-  CFormatSmt head;
-  if (!head.Read(kSmt)) state.SkipWithError("read failed");
-  const long size = ex_file_size(kSmt.c_str());
-  const long offset = size - long(head.GetDataRows()) * 24;
-  fft_cfg_ptr cfg = fft_alloc(kLen);
-  std::vector<int> bins;
-  for (int k = 1; k <= kHarm; ++k) bins.push_back(k);
-  fft_set_bins(cfg.get(), bins.data(), kHarm);
-  std::vector<unsigned char> buf(size_t(kLen) * FFT_LANES * 24);
-  std::vector<float> lanes(size_t(MAX_CH_NUM) * FFT_LANES * kLen);
-  std::vector<cpx_t> out(size_t(kHarm) * FFT_LANES * MAX_CH_NUM);
-  double sink = 0.0;
-  for (auto _ : state) {
-    std::unique_ptr<FILE, ExFileCloser> fp(std::fopen(kSmt.c_str(), "rb"));
-    std::fseek(fp.get(), offset, SEEK_SET);
-    int over = 0;
-    for (int first = 0; first < kSegs; first += FFT_LANES) {
-      const size_t want = size_t(kLen) * FFT_LANES * 24;
-      if (std::fread(buf.data(), 1, want, fp.get()) != want) { state.SkipWithError("short"); break; }
-      const float* rowp = reinterpret_cast<const float*>(buf.data());
-      for (int l = 0; l < FFT_LANES; ++l)
-        for (int r = 0; r < kLen; ++r, rowp += 6) {
-          float s = rowp[0] + rowp[1] + rowp[2];
-          over |= int(std::fabs(s) >= 1.2f) | int(std::fabs(rowp[0]) >= 1.2f);
-          for (int c = 0; c < MAX_CH_NUM; ++c) lanes[(size_t(c) * FFT_LANES + l) * kLen + r] = rowp[c] / 0.5f;
-        }
-      for (int c = 0; c < MAX_CH_NUM; ++c) {
-        const float* in[FFT_LANES];
-        cpx_t* o[FFT_LANES];
-        for (int l = 0; l < FFT_LANES; ++l) {
-          in[l] = lanes.data() + (size_t(c) * FFT_LANES + l) * kLen;
-          o[l] = out.data() + (size_t(c) * FFT_LANES + l) * kHarm;
-        }
-        fft_real_bins_lanes(cfg.get(), in, FFT_LANES, o);
-        sink += out[0].re;
-      }
-    }
-    benchmark::DoNotOptimize(over);
-    benchmark::DoNotOptimize(sink);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kSamples);
-}
-
 // Prints the usual table and keeps each benchmark's samples per second.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
@@ -261,7 +214,6 @@ BENCHMARK(BM_ReadSmtAgain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FftwR2c)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_KissRealFft)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_KissBins)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FusedProto)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LaneBins)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {

@@ -472,11 +472,6 @@ bool CSmtRowStream::Open(const std::string& path, CFormatSmt* header) {
   return true;
 }
 
-bool CSmtRowStream::Seek(int64_t row, int64_t file_rows) {
-  if (!m_fp || row < 0 || row > file_rows) return false;
-  return ex_fseek_set(m_fp, m_first + long(row * SMT_ROW_BYTES)) == 0;
-}
-
 bool CSmtRowStream::Next(int n, float* const* ch) {
   if (!m_fp || n < 0 || !ch) return false;
   const size_t want = size_t(n) * size_t(SMT_ROW_BYTES);

@@ -136,8 +136,6 @@ public:
   // and stands at the first row; false (header->GetError tells why) when
   // Read would fail on the header or the row count.
   bool Open(const std::string& path, CFormatSmt* header);
-  // Moves to row `row` (0 = the first); false outside the file's rows.
-  bool Seek(int64_t row, int64_t file_rows);
   // The stored values of the next n rows, channel c into ch[c][0..n); false
   // when the file ends or fails before them.
   bool Next(int n, float* const* ch);
