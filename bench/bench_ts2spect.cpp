@@ -3,7 +3,8 @@
 // against the bare FFTW real transform of the same segments.
 //   bench_ts2spect [--benchmark_...]
 // BM_RebuildDevice: a fresh transformer per iteration (no cached file), the
-// SMT file read, the over-range test, the transform and the items stored.
+// SMT file read, the over-range test, the transform and the items stored, on
+// one thread; BM_RebuildDeviceAllCores: the same on every core (wall time).
 // BM_FftwR2c: the transforms alone, samples already in memory as double,
 // one FFTW_MEASURE plan reused. BM_ReadSmt: reading the file alone;
 // BM_ReadSmtAgain: reading it again into the same object.
@@ -26,6 +27,7 @@
 
 #include "core/base/ex_file.h"
 #include "core/base/fft.h"
+#include "core/base/run_loop.h"
 #include "core/processing/sip_ts2spect.h"
 #include "core/sip/format_smt.h"
 
@@ -86,6 +88,24 @@ void BM_RebuildDevice(benchmark::State& state) {
     benchmark::DoNotOptimize(array);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kSamples);
+}
+
+// The same with the threads a rebuild of one file takes in a run: every core.
+void BM_RebuildDeviceAllCores(benchmark::State& state) {
+  EnsureSurvey();
+  std::vector<SmtChRef> refs;
+  for (int c = 0; c < MAX_CH_NUM; ++c) refs.push_back(SmtChRef{kSmt, c});
+  for (auto _ : state) {
+    CSipTs2Spect ts;
+    ts.SetParams(kRate, kFreq, kHarm, SIP_WAVE_SPREAD_SPECTRUM);
+    ts.SetThreads(RunFileThreads());
+    CSpectArray array;
+    ts.CalcArray(refs, nullptr, array);
+    if (array.DoGetCalNum() != kSegs) state.SkipWithError("wrong segment count");
+    benchmark::DoNotOptimize(array);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kSamples);
+  state.counters["threads"] = double(RunFileThreads());
 }
 
 // The share of the rebuild that reads the file.
@@ -209,6 +229,7 @@ public:
 }  // namespace
 
 BENCHMARK(BM_RebuildDevice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RebuildDeviceAllCores)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ReadSmt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadSmtAgain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FftwR2c)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -222,10 +243,13 @@ int main(int argc, char** argv) {
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto rebuild = reporter.rates.find("BM_RebuildDevice/min_time:2.000");
+  const auto all = reporter.rates.find("BM_RebuildDeviceAllCores/min_time:2.000/real_time");
   const auto fftw = reporter.rates.find("BM_FftwR2c/min_time:2.000");
   if (rebuild != reporter.rates.end() && fftw != reporter.rates.end() && fftw->second > 0.0)
     std::printf("rebuild / FFTW r2c: %.3f (%.3g vs %.3g samples/s)\n", rebuild->second / fftw->second,
                 rebuild->second, fftw->second);
+  if (all != reporter.rates.end() && fftw != reporter.rates.end() && fftw->second > 0.0)
+    std::printf("rebuild on %u cores (wall) / FFTW r2c on one: %.3f\n", RunFileThreads(), all->second / fftw->second);
   benchmark::Shutdown();
   return 0;
 }

@@ -496,38 +496,43 @@ TEST(Ts2Spect, OnePassOverAFileGivesTheItemsOfEachChannelAlone) {
   const std::vector<SmtChRef> refs = {{a, 0}, {b, 1}, {a, 3}, {"", 0},     {a, 5},  {b, 4},  {foreign, 0},
                                       {a, 1}, {a0, 2}, {a0, 4}, {a, 7}, {a, 2}, {a, 4}};
   const SmtChRef cur_ref{cur, 1};
-  for (const SmtChRef* c : {static_cast<const SmtChRef*>(nullptr), &cur_ref}) {
-    CSipTs2Spect whole;
-    Configure(whole, s);
-    CSpectArray got;
-    whole.CalcArray(refs, c, got);
+  // One thread, two, a thread per block and more threads than blocks.
+  for (unsigned threads : {1u, 2u, 3u, 8u}) {
+    for (const SmtChRef* c : {static_cast<const SmtChRef*>(nullptr), &cur_ref}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads");
+      CSipTs2Spect whole;
+      Configure(whole, s);
+      whole.SetThreads(threads);
+      CSpectArray got;
+      whole.CalcArray(refs, c, got);
 
-    CSpectArray want;
-    want.DoInit(int(refs.size()), 1, s.harm_num, 0, -1, 2);
-    for (size_t i = 0; i < refs.size(); ++i) {
-      CSipTs2Spect alone;
-      Configure(alone, s);
-      std::vector<SpectItem> items;
-      const int segs = alone.CalcCh(refs[i], c, &items);
-      if (segs == 0) continue;
-      if (want.DoGetCalNum() < segs) want.DoAppendCal(segs - want.DoGetCalNum());
-      ASSERT_TRUE(want.DoSetItemsOf(int(i), 0, s.harm_num, segs, items.data()));
+      CSpectArray want;
+      want.DoInit(int(refs.size()), 1, s.harm_num, 0, -1, 2);
+      for (size_t i = 0; i < refs.size(); ++i) {
+        CSipTs2Spect alone;
+        Configure(alone, s);
+        std::vector<SpectItem> items;
+        const int segs = alone.CalcCh(refs[i], c, &items);
+        if (segs == 0) continue;
+        if (want.DoGetCalNum() < segs) want.DoAppendCal(segs - want.DoGetCalNum());
+        ASSERT_TRUE(want.DoSetItemsOf(int(i), 0, s.harm_num, segs, items.data()));
+      }
+      ASSERT_EQ(got.DoGetCalNum(), want.DoGetCalNum());
+      ASSERT_EQ(got.DoGetCalNum(), c ? 15 : 19);
+      int valid = 0;
+      for (int ch = 0; ch < int(refs.size()); ++ch)
+        for (int cal = 0; cal < want.DoGetCalNum(); ++cal)
+          for (int h = 0; h < s.harm_num; ++h) {
+            const SpectItem x = got.DoGetItemOf(ch, 0, h, cal), y = want.DoGetItemOf(ch, 0, h, cal);
+            valid += y.m_valid;
+            ASSERT_TRUE(std::memcmp(&x.re, &y.re, sizeof(double)) == 0 && std::memcmp(&x.im, &y.im, sizeof(double)) == 0 &&
+                        x.m_valid == y.m_valid && x.bad == y.bad && x.weight == y.weight && x.coh_ts == y.coh_ts &&
+                        x.coh_sp == y.coh_sp)
+                << "ref " << ch << " calculation " << cal << " harmonic " << h << (c ? " with" : " without")
+                << " current";
+          }
+      // Nine channels of three files have series (fewer segments in b).
+      EXPECT_EQ(valid, c ? (7 * 15 + 2 * 11) * 3 : (7 * 19 + 2 * 11) * 3);
     }
-    ASSERT_EQ(got.DoGetCalNum(), want.DoGetCalNum());
-    ASSERT_EQ(got.DoGetCalNum(), c ? 15 : 19);
-    int valid = 0;
-    for (int ch = 0; ch < int(refs.size()); ++ch)
-      for (int cal = 0; cal < want.DoGetCalNum(); ++cal)
-        for (int h = 0; h < s.harm_num; ++h) {
-          const SpectItem x = got.DoGetItemOf(ch, 0, h, cal), y = want.DoGetItemOf(ch, 0, h, cal);
-          valid += y.m_valid;
-          ASSERT_TRUE(std::memcmp(&x.re, &y.re, sizeof(double)) == 0 && std::memcmp(&x.im, &y.im, sizeof(double)) == 0 &&
-                      x.m_valid == y.m_valid && x.bad == y.bad && x.weight == y.weight && x.coh_ts == y.coh_ts &&
-                      x.coh_sp == y.coh_sp)
-              << "ref " << ch << " calculation " << cal << " harmonic " << h << (c ? " with" : " without")
-              << " current";
-        }
-    // Nine channels of three files have series (fewer segments in b).
-    EXPECT_EQ(valid, c ? (7 * 15 + 2 * 11) * 3 : (7 * 19 + 2 * 11) * 3);
   }
 }

@@ -14,6 +14,13 @@
 #include <utility>
 #include <vector>
 
+// Whether this thread is a worker of an OrderedPrefetch, beside others that
+// take the other cores.
+inline bool& ThreadIsPrefetchWorker() {
+  static thread_local bool worker = false;
+  return worker;
+}
+
 template <class T>
 class OrderedPrefetch {
 public:
@@ -58,6 +65,7 @@ private:
   };
 
   void Work() {
+    ThreadIsPrefetchWorker() = true;
     for (;;) {
       size_t i = 0;
       {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/ordered_prefetch.h"
 #include "core/base/platform.h"
 
 class RunProgress {
@@ -49,6 +50,17 @@ inline unsigned RunCoreCount() { return platform_core_count(); }
 inline std::atomic<int>& RunWorkerLimit() {
   static std::atomic<int> limit{-1};
   return limit;
+}
+
+// Threads that the work on one file may use: every core for a file made in
+// the run's own thread, one in a worker beside others, and one when the
+// runs are limited to the calling thread.
+inline unsigned RunFileThreads() {
+  if (ThreadIsPrefetchWorker()) return 1u;
+  const unsigned n = RunCoreCount();
+  const int limit = RunWorkerLimit().load();
+  if (limit == 0) return 1u;
+  return limit > 0 && unsigned(limit) < n ? unsigned(limit) : n;
 }
 
 // Worker threads of an all-files run that prepares files ahead of the thread

@@ -6,6 +6,7 @@
 
 #include "core/base/clog.h"
 #include "core/base/ex_string.h"
+#include "core/base/run_loop.h"
 #include "core/processing/sip_ts2spect.h"
 #include "core/processing/srs_recalc.h"
 #include "core/processing/synth_current.h"
@@ -75,6 +76,7 @@ bool ConvertFromSmt(CFormatSRS& srs, const std::string& smt_dir, SmtLookup* look
   }
 
   CSipTs2Spect ts;
+  ts.SetThreads(RunFileThreads());
   ts.SetParams(meas.sample_rate, meas.freq_base, meas.harm_num, meas.wave);
   const SmtChRef cur = SmtCurrentRef(srs, smt_dir);
   if (cur_used && cur.path.empty()) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "core/base/algo.h"
 #include "core/base/clog.h"
@@ -167,6 +168,7 @@ bool CSipTs2Spect::PrepareFft(int len) {
     }
     // Only the harmonics' bins are transformed.
     if (!fft_set_bins(m_fft_coeff.get(), picked.data(), int(picked.size()))) return false;
+    m_picked = picked;
     m_bin_out.assign(picked.size(), cpx_t{0.0, 0.0});
   }
   return true;
@@ -271,7 +273,8 @@ int CSipTs2Spect::CalcCh(const SmtChRef& ref, const SmtChRef* cur_ref, std::vect
       bad[l] = uint8_t(over);
     }
     fft_real_bins_lanes(m_fft_coeff.get(), in_u, lanes, bin_u);
-    StoreLanes(first, lanes, len, bad, in_u, smt_i ? in_i : nullptr, cur_items, out->data(), 1, size_t(harm_num));
+    StoreLanes(first, lanes, len, bad, in_u, smt_i ? in_i : nullptr, cur_items, m_bin_u.data(), m_spect_u.data(),
+               out->data(), 1, size_t(harm_num));
   }
   return seg_num;
 }
@@ -385,16 +388,6 @@ void CSipTs2Spect::CalcFileChannels(const std::vector<SmtChRef>& refs, const std
   size_t harm_step = 0, cal_step = 0;
   for (size_t j = 0; j < n; ++j)
     if (chs[j] >= 0) cols[j] = array.DoColumnOf(idx[j], 0, &harm_step, &cal_step);
-  const float* in_u[FFT_LANES];
-  const float* in_i[FFT_LANES];
-  cpx_t* bin_u[FFT_LANES];
-  LaneBuffers(len, smt_i != nullptr, in_u, in_i, bin_u);
-  // The rows of FFT_LANES segments, channel after channel: small enough to
-  // stay in the cache from the read through the transforms of every channel.
-  const size_t lanes_len = size_t(len) * FFT_LANES;
-  m_rows.resize(lanes_len * MAX_CH_NUM);
-  float* raw[MAX_CH_NUM];
-  for (int c = 0; c < MAX_CH_NUM; ++c) raw[c] = m_rows.data() + size_t(c) * lanes_len;
   auto fail = [&]() {
     for (size_t j = 0; j < n; ++j) {
       if (!cols[j]) continue;
@@ -404,41 +397,90 @@ void CSipTs2Spect::CalcFileChannels(const std::vector<SmtChRef>& refs, const std
     array.DoTruncateCal(cals_before);
     segs->assign(n, 0);
   };
-  for (int first = 0; first < seg_num; first += FFT_LANES) {
-    const int lanes = std::min(FFT_LANES, seg_num - first);
-    if (!stream.Next(lanes * len, raw)) {
-      CLOG_ERR("smt file %s: rows of segment %d cannot be read", path.c_str(), first + 1);
-      return fail();
+  // Segments [begin, end) with the buffers of one thread, which reads their
+  // rows through its own stream: the rows of FFT_LANES segments, channel
+  // after channel, small enough to stay in the cache from the read through
+  // the transforms of every channel.
+  const size_t lanes_len = size_t(len) * FFT_LANES;
+  const size_t bin_num = m_bin_out.size();
+  auto run = [&](int begin, int end, Lanes& w, CSmtRowStream& rows) {
+    w.rows.resize(lanes_len * MAX_CH_NUM);
+    w.buf_u.resize(lanes_len);
+    if (smt_i) w.buf_i.resize(lanes_len);
+    w.bins.resize(bin_num * FFT_LANES);
+    w.spect.resize(size_t(harm_num) * FFT_LANES);
+    float* raw[MAX_CH_NUM];
+    for (int c = 0; c < MAX_CH_NUM; ++c) raw[c] = w.rows.data() + size_t(c) * lanes_len;
+    const float* in_u[FFT_LANES];
+    const float* in_i[FFT_LANES];
+    cpx_t* bin_u[FFT_LANES];
+    for (int l = 0; l < FFT_LANES; ++l) {
+      in_u[l] = w.buf_u.data() + size_t(l) * size_t(len);
+      in_i[l] = smt_i ? w.buf_i.data() + size_t(l) * size_t(len) : nullptr;
+      bin_u[l] = w.bins.data() + size_t(l) * bin_num;
     }
-    for (int l = 0; l < lanes && smt_i; ++l)
-      if (!smt_i->GetData(cur_ref->idx_ch, (first + l) * len, len, m_buf_i.data() + size_t(l) * size_t(len)))
-        return fail();
-    for (size_t j = 0; j < n; ++j) {
-      const int ch = chs[j];
-      if (ch < 0 || !cols[j]) continue;
-      uint8_t bad[FFT_LANES];
-      for (int l = 0; l < lanes; ++l) {
-        const float* d[MAX_CH_NUM];
-        for (int c = 0; c < MAX_CH_NUM; ++c) d[c] = raw[c] + size_t(l) * size_t(len);
-        // The voltage samples and their over-range test in one pass.
-        bad[l] = uint8_t(CFormatSmt::ScanRows(d, ch, len, head.m_gain[ch], m_buf_u.data() + size_t(l) * size_t(len)));
+    for (int first = begin; first < end; first += FFT_LANES) {
+      const int lanes = std::min(FFT_LANES, end - first);
+      if (!rows.Next(lanes * len, raw)) {
+        CLOG_ERR("smt file %s: rows of segment %d cannot be read", path.c_str(), first + 1);
+        return false;
       }
-      fft_real_bins_lanes(m_fft_coeff.get(), in_u, lanes, bin_u);
-      StoreLanes(first, lanes, len, bad, in_u, smt_i ? in_i : nullptr, cur_items, cols[j], harm_step, cal_step);
+      for (int l = 0; l < lanes && smt_i; ++l)
+        if (!smt_i->GetData(cur_ref->idx_ch, (first + l) * len, len, w.buf_i.data() + size_t(l) * size_t(len)))
+          return false;
+      for (size_t j = 0; j < n; ++j) {
+        const int ch = chs[j];
+        if (ch < 0 || !cols[j]) continue;
+        uint8_t bad[FFT_LANES];
+        for (int l = 0; l < lanes; ++l) {
+          const float* d[MAX_CH_NUM];
+          for (int c = 0; c < MAX_CH_NUM; ++c) d[c] = raw[c] + size_t(l) * size_t(len);
+          // The voltage samples and their over-range test in one pass.
+          bad[l] = uint8_t(CFormatSmt::ScanRows(d, ch, len, head.m_gain[ch], w.buf_u.data() + size_t(l) * size_t(len)));
+        }
+        fft_real_bins_lanes(w.cfg, in_u, lanes, bin_u);
+        StoreLanes(first, lanes, len, bad, in_u, smt_i ? in_i : nullptr, cur_items, w.bins.data(), w.spect.data(),
+                   cols[j], harm_step, cal_step);
+      }
     }
+    return true;
+  };
+  // Further threads take equal runs of whole blocks from the end; this one
+  // takes the first. Each writes its own segments of the columns.
+  const int blocks = (seg_num + FFT_LANES - 1) / FFT_LANES;
+  const int threads = int(std::min<unsigned>(m_threads < 1 ? 1u : m_threads, unsigned(blocks)));
+  std::vector<int> cut(size_t(threads) + 1, 0);
+  for (int k = 0; k <= threads; ++k)
+    cut[size_t(k)] = std::min(seg_num, int(int64_t(blocks) * k / threads) * FFT_LANES);
+  std::vector<Lanes> work(static_cast<size_t>(threads));
+  std::vector<CSmtRowStream> streams(static_cast<size_t>(threads - 1));
+  std::vector<char> ok(static_cast<size_t>(threads), 0);
+  std::vector<std::thread> others;
+  work[0].cfg = m_fft_coeff.get();
+  for (int k = 1; k < threads; ++k) {
+    Lanes& w = work[size_t(k)];
+    w.own = fft_alloc(len);
+    w.cfg = w.own.get();
+    if (!w.cfg || !fft_set_bins(w.cfg, m_picked.data(), int(m_picked.size()))) continue;
+    CSmtRowStream& st = streams[size_t(k - 1)];
+    if (!st.OpenLike(stream, int64_t(cut[size_t(k)]) * len)) continue;
+    others.emplace_back([&, k, &w = w, &st = st] { ok[size_t(k)] = run(cut[size_t(k)], cut[size_t(k + 1)], w, st); });
   }
+  ok[0] = run(cut[0], cut[1], work[0], stream);
+  for (std::thread& t : others) t.join();
+  if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return fail();
   for (size_t j = 0; j < n; ++j)
     if (chs[j] >= 0) (*segs)[j] = seg_num;
 }
 
 void CSipTs2Spect::StoreLanes(int first, int lanes, int len, const uint8_t* bad, const float* const* in_u,
-                              const float* const* in_i, const SpectItem* cur_items, SpectItem* out,
-                              size_t harm_step, size_t seg_step) {
+                              const float* const* in_i, const SpectItem* cur_items, const cpx_t* bins,
+                              SpectItem* spect, SpectItem* out, size_t harm_step, size_t seg_step) const {
   const int harm_num = m_harm_num;
   const size_t bin_num = m_bin_out.size();
   for (int l = 0; l < lanes; ++l) {
-    SpectItem* spect_u = m_spect_u.data() + size_t(l) * size_t(harm_num);
-    ItemsOf(m_bin_u.data() + size_t(l) * bin_num, len, spect_u);
+    SpectItem* spect_u = spect + size_t(l) * size_t(harm_num);
+    ItemsOf(bins + size_t(l) * bin_num, len, spect_u);
     float weight = 1.0f, coh_ts = 0.0f, coh_sp = 0.0f;
     if (in_i) {
       const SpectItem* spect_i = cur_items + size_t(first + l) * size_t(harm_num);

@@ -25,6 +25,9 @@ public:
 
   void SetParams(int sample_rate, float freq, int harm_num, int wave);
   void SetAmpCoef(double coef);
+  // Threads that may share the transform of one file's channels (1 by
+  // default: a run that prepares several files at once has no cores left).
+  void SetThreads(unsigned n) { m_threads = n; }
   void ClearDevLists();
   std::vector<int> GetDevList(bool done) const;
 
@@ -94,8 +97,16 @@ private:
   // cur_items, or none), over-range flags in bad. Harmonic k of segment s
   // goes to out[s * seg_step + k * harm_step].
   void StoreLanes(int first, int lanes, int len, const uint8_t* bad, const float* const* in_u,
-                  const float* const* in_i, const SpectItem* cur_items, SpectItem* out, size_t harm_step,
-                  size_t seg_step);
+                  const float* const* in_i, const SpectItem* cur_items, const cpx_t* bins, SpectItem* spect,
+                  SpectItem* out, size_t harm_step, size_t seg_step) const;
+  // The transform and buffers of one thread of CalcFileChannels.
+  struct Lanes {
+    FftCfg* cfg = nullptr;
+    fft_cfg_ptr own;
+    std::vector<float> rows, buf_u, buf_i;
+    std::vector<cpx_t> bins;
+    std::vector<SpectItem> spect;
+  };
   bool PrepareFft(int len);
   // m_harm_num items of a segment of len samples from its transform at the
   // harmonics' bins.
@@ -134,11 +145,12 @@ private:
   std::vector<int> m_bins;  // per harmonic, its slot in m_bin_out; -1 where the bin is outside the segment
   int m_bins_key[4] = {0, 0, 0, 0};  // len, samples per period, harmonics, waveform
   std::vector<cpx_t> m_bin_out;  // the transform at the harmonics' bins
+  std::vector<int> m_picked;     // those bins
+  unsigned m_threads = 1;
   // Per lane of the transform: samples, bins and items of a segment.
   std::vector<float> m_buf_u;
   std::vector<float> m_buf_i;
   std::vector<cpx_t> m_bin_u;
   std::vector<cpx_t> m_bin_i;
   std::vector<SpectItem> m_spect_u;
-  std::vector<float> m_rows;  // raw rows of a block of segments, channel after channel
 };

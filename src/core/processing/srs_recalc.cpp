@@ -290,6 +290,7 @@ bool RecalcFromSmt(CFormatSRS& srs, const std::string& smt_dir, std::vector<std:
   }
 
   CSipTs2Spect ts;
+  ts.SetThreads(RunFileThreads());
   ts.SetParams(meas.sample_rate, meas.freq_base, meas.harm_num, meas.wave);
   const SmtChRef cur_ref = SmtCurrentRef(srs, smt_dir);
   if (cur_used && !ts.CheckSmt(cur_ref.path)) {

@@ -457,14 +457,26 @@ bool CSmtRowStream::Open(const std::string& path, CFormatSmt* header) {
   // Read itself, for its checks and its reasons; the file is opened again
   // only when the header is good.
   if (!header->Read(path)) return false;
+  return OpenRows(path, header->GetRowsAt(), header->GetFileRows(), 0);
+}
+
+bool CSmtRowStream::OpenLike(const CSmtRowStream& other, int64_t row) {
+  if (m_fp) std::fclose(m_fp);
+  m_fp = nullptr;
+  return other.m_fp && OpenRows(other.m_path, other.m_first, other.m_rows, row);
+}
+
+bool CSmtRowStream::OpenRows(const std::string& path, long first, int64_t rows, int64_t row) {
   std::string why;
   m_fp = ex_fopen_regular(path, &why);
   if (!m_fp) return false;
+  m_path = path;
+  m_first = first;
+  m_rows = rows;
   const long size = ex_fsize(m_fp);
-  m_first = header->GetRowsAt();
   // A file that shrank since its header was read is not the one measured.
-  if (size < 0 || m_first <= 0 || size - m_first < long(header->GetFileRows()) * SMT_ROW_BYTES ||
-      ex_fseek_set(m_fp, m_first) != 0) {
+  if (size < 0 || first <= 0 || row < 0 || row > rows || size - first < long(rows * SMT_ROW_BYTES) ||
+      ex_fseek_set(m_fp, first + long(row * SMT_ROW_BYTES)) != 0) {
     std::fclose(m_fp);
     m_fp = nullptr;
     return false;

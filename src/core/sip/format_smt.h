@@ -136,12 +136,20 @@ public:
   // and stands at the first row; false (header->GetError tells why) when
   // Read would fail on the header or the row count.
   bool Open(const std::string& path, CFormatSmt* header);
+  // Stands at row `row` of the file of `other` (open) in a stream of its
+  // own, for another thread reading other rows; false when that file has
+  // fewer rows now.
+  bool OpenLike(const CSmtRowStream& other, int64_t row);
   // The stored values of the next n rows, channel c into ch[c][0..n); false
   // when the file ends or fails before them.
   bool Next(int n, float* const* ch);
 
 private:
+  bool OpenRows(const std::string& path, long first, int64_t rows, int64_t row);
+
   FILE* m_fp = nullptr;
+  std::string m_path;
   long m_first = 0;  // byte of the first row
+  int64_t m_rows = 0;
   std::vector<unsigned char> m_buf;
 };
