@@ -75,38 +75,28 @@ const std::vector<double>& Samples() {
   return samples;
 }
 
-void BM_RebuildDevice(benchmark::State& state) {
+// The device's spectra rebuilt on `threads` threads, once per iteration.
+void RebuildDevice(benchmark::State& state, unsigned threads) {
   EnsureSurvey();
   std::vector<SmtChRef> refs;
   for (int c = 0; c < MAX_CH_NUM; ++c) refs.push_back(SmtChRef{kSmt, c});
   for (auto _ : state) {
     CSipTs2Spect ts;
     ts.SetParams(kRate, kFreq, kHarm, SIP_WAVE_SPREAD_SPECTRUM);
+    ts.SetThreads(threads);
     CSpectArray array;
     ts.CalcArray(refs, nullptr, array);
     if (array.DoGetCalNum() != kSegs) state.SkipWithError("wrong segment count");
     benchmark::DoNotOptimize(array);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kSamples);
+  state.counters["threads"] = double(threads);
 }
 
+void BM_RebuildDevice(benchmark::State& state) { RebuildDevice(state, 1); }
+
 // The same with the threads a rebuild of one file takes in a run: every core.
-void BM_RebuildDeviceAllCores(benchmark::State& state) {
-  EnsureSurvey();
-  std::vector<SmtChRef> refs;
-  for (int c = 0; c < MAX_CH_NUM; ++c) refs.push_back(SmtChRef{kSmt, c});
-  for (auto _ : state) {
-    CSipTs2Spect ts;
-    ts.SetParams(kRate, kFreq, kHarm, SIP_WAVE_SPREAD_SPECTRUM);
-    ts.SetThreads(RunFileThreads());
-    CSpectArray array;
-    ts.CalcArray(refs, nullptr, array);
-    if (array.DoGetCalNum() != kSegs) state.SkipWithError("wrong segment count");
-    benchmark::DoNotOptimize(array);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kSamples);
-  state.counters["threads"] = double(RunFileThreads());
-}
+void BM_RebuildDeviceAllCores(benchmark::State& state) { RebuildDevice(state, RunFileThreads()); }
 
 // The share of the rebuild that reads the file.
 void BM_ReadSmt(benchmark::State& state) {
