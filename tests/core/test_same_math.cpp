@@ -12,26 +12,14 @@
 
 namespace {
 
-uint32_t Bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof(u));
-  return u;
-}
-
-float FromBits(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof(f));
-  return f;
-}
-
 // Every 4099th bit pattern of the positive floats, subnormals to the
 // largest, and the values around 1 and the powers of ten densely.
 template <typename Fn>
 void ForSample(Fn fn) {
-  for (uint32_t b = 1; b < 0x7f800000u; b += 4099) fn(FromBits(b));
-  for (uint32_t b = 0x3f700000u; b < 0x3f900000u; b += 7) fn(FromBits(b));
+  for (uint32_t b = 1; b < 0x7f800000u; b += 4099) fn(same_from_bits(b));
+  for (uint32_t b = 0x3f700000u; b < 0x3f900000u; b += 7) fn(same_from_bits(b));
   for (float p = 1e-6f; p < 1e9f; p *= 10.0f)
-    for (int d = -300; d <= 300; ++d) fn(FromBits(uint32_t(int64_t(Bits(p)) + d)));
+    for (int d = -300; d <= 300; ++d) fn(same_from_bits(uint32_t(int64_t(same_bits(p)) + d)));
 }
 
 }  // namespace
@@ -40,11 +28,11 @@ TEST(SameMath, Log10fHasTheBitsOfTheDebianBuildEverywhere) {
   uint64_t h = 1469598103934665603ull;
   size_t n = 0;
   ForSample([&](float x) {
-    const uint32_t got = Bits(same_log10f(x));
+    const uint32_t got = same_bits(same_log10f(x));
     h = (h ^ got) * 1099511628211ull;
     ++n;
 #if defined(__GLIBC__)
-    ASSERT_EQ(got, Bits(std::log10(x))) << std::hexfloat << x;
+    ASSERT_EQ(got, same_bits(std::log10(x))) << std::hexfloat << x;
 #endif
   });
   EXPECT_GT(n, 500000u);
@@ -66,6 +54,6 @@ TEST(SameMath, Log10fOfZerosNegativesInfinitiesAndNaNs) {
 #if defined(__GLIBC__)
   for (uint32_t b : {0x80000000u, 0xbf800000u, 0xff800000u, 0x80000001u, 0x00000001u, 0xffc00000u, 0x7fc00000u,
                      0xff800001u, 0x7f800001u, 0xffc00001u})
-    EXPECT_EQ(Bits(same_log10f(FromBits(b))), Bits(std::log10(FromBits(b)))) << std::hex << b;
+    EXPECT_EQ(same_bits(same_log10f(same_from_bits(b))), same_bits(std::log10(same_from_bits(b)))) << std::hex << b;
 #endif
 }

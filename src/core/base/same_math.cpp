@@ -5,18 +5,6 @@
 
 namespace {
 
-uint32_t Bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof(u));
-  return u;
-}
-
-float FromBits(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof(f));
-  return f;
-}
-
 // The natural logarithm of x in [0.5, 2): log(x) = log1p(z/c - 1) + log(c)
 // + k ln 2, c the centre of one of 16 subintervals of the mantissa, in
 // double precision and rounded once to float. The table holds 1/c and
@@ -38,13 +26,13 @@ const double kLogPoly[3] = {-0x1.00ea348b88334p-2, 0x1.5575b0be00b6ap-2, -0x1.ff
 const double kLn2 = 0x1.62e42fefa39efp-1;
 
 float LogNear1(float x) {
-  const uint32_t ix = Bits(x);
+  const uint32_t ix = same_bits(x);
   if (ix == 0x3f800000u) return 0.0f;
   const uint32_t tmp = ix - 0x3f330000u;
   const int i = int((tmp >> 19) % 16);
   const int k = int32_t(tmp) >> 23;
   const uint32_t iz = ix - (tmp & (0x1ffu << 23));
-  const double z = double(FromBits(iz));
+  const double z = double(same_from_bits(iz));
   const double r = z * kLogTable[i].invc - 1.0;
   const double y0 = kLogTable[i].logc + double(k) * kLn2;
   const double r2 = r * r;
@@ -65,15 +53,15 @@ float same_log10f(float x) {
   const float ivln10 = 0x1.bcb7b2p-2f;
   const float log10_2hi = 0x1.344100p-2f;
   const float log10_2lo = 0x1.a84fb6p-21f;
-  int32_t hx = int32_t(Bits(x));
+  int32_t hx = int32_t(same_bits(x));
   int32_t k = 0;
   if (hx < 0x00800000) {
     if ((hx & 0x7fffffff) == 0) return -two25 / 0.0f;
     // A NaN comes back quieted, a negative number gives the positive NaN.
-    if (hx < 0) return (hx & 0x7fffffff) > 0x7f800000 ? x + x : FromBits(0x7fc00000u);
+    if (hx < 0) return (hx & 0x7fffffff) > 0x7f800000 ? x + x : same_from_bits(0x7fc00000u);
     k -= 25;
     x *= two25;  // a subnormal number, scaled into the normal range
-    hx = int32_t(Bits(x));
+    hx = int32_t(same_bits(x));
   }
   if (hx >= 0x7f800000) return x + x;
   if (hx == 0x3f800000) return 0.0f;
@@ -81,7 +69,7 @@ float same_log10f(float x) {
   const int32_t i = int32_t((uint32_t(k) & 0x80000000u) >> 31);
   hx = (hx & 0x007fffff) | ((0x7f - i) << 23);
   const float y = float(k + i);
-  x = FromBits(uint32_t(hx));
+  x = same_from_bits(uint32_t(hx));
   const float z = y * log10_2lo + ivln10 * LogNear1(x);
   return z + y * log10_2hi;
 }

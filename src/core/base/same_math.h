@@ -4,6 +4,22 @@
 // their last digits: a value computed here prints the same everywhere.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
+// The bits of a float, and the float of given bits.
+inline uint32_t same_bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof(u));
+  return u;
+}
+
+inline float same_from_bits(uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, sizeof(f));
+  return f;
+}
+
 // log10 of a float, bit for bit as the Debian build has always computed it
 // (glibc's float logarithm), for every float including zeros, negative
 // numbers, infinities and NaNs.

@@ -23,6 +23,19 @@ double RoundToFloat(double x) {
   return f;
 }
 
+// Size and modification time of the file at path, which tell a sample slot
+// that the file it holds is still the same.
+bool StampOf(const std::string& path, uintmax_t* size, int64_t* mtime) {
+  std::error_code ec;
+  const std::filesystem::path fs_path = std::filesystem::u8path(path);
+  *size = std::filesystem::file_size(fs_path, ec);
+  if (ec) return false;
+  const auto time = std::filesystem::last_write_time(fs_path, ec);
+  if (ec) return false;
+  *mtime = int64_t(time.time_since_epoch().count());
+  return true;
+}
+
 int AllocatedCals(CSpectArray& array) {
   const int64_t block =
       int64_t(array.DoGetBuffChNum()) * int64_t(array.DoGetBuffFreqNum()) * int64_t(array.DoGetBuffHarmNum());
@@ -99,16 +112,12 @@ int CSipTs2Spect::GetSamplesPerCycle() const {
 }
 
 const CFormatSmt* CSipTs2Spect::LoadSmt(SmtSlot& slot, const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path fs_path = std::filesystem::u8path(path);
-  const uintmax_t size = std::filesystem::file_size(fs_path, ec);
-  if (ec) {
+  uintmax_t size = 0;
+  int64_t mtime = 0;
+  if (!StampOf(path, &size, &mtime)) {
     CLOG_ERR("smt file %s cannot be opened", path.c_str());
     return nullptr;
   }
-  const auto time = std::filesystem::last_write_time(fs_path, ec);
-  if (ec) return nullptr;
-  const int64_t mtime = int64_t(time.time_since_epoch().count());
 
   auto holds = [&](const SmtSlot& s) { return s.path == path && s.size == size && s.mtime == mtime; };
   SmtSlot* const data_slots[2] = {&m_slot_u, &m_slot_i};
@@ -196,6 +205,46 @@ void CSipTs2Spect::ItemsOf(const cpx_t* bins, int len, SpectItem* out) const {
   }
 }
 
+bool CSipTs2Spect::CurrentFile(const SmtChRef* cur_ref, const CFormatSmt* held, const CFormatSmt** smt_i) {
+  *smt_i = nullptr;
+  if (!cur_ref) return true;
+  const CFormatSmt* smt = held ? held : LoadSmt(m_slot_i, cur_ref->path);
+  if (!smt) return false;
+  // A current file without samples leaves the voltage without a current.
+  if (smt->m_data_rows < 1) return true;
+  if (!(smt->m_gain[cur_ref->idx_ch] > 0.0f)) {
+    CLOG_ERR("smt file %s: channel %d has gain %g", cur_ref->path.c_str(), cur_ref->idx_ch,
+             double(smt->m_gain[cur_ref->idx_ch]));
+    return false;
+  }
+  *smt_i = smt;
+  return true;
+}
+
+int CSipTs2Spect::CutSegments(int rows, const CFormatSmt* smt_i, const std::string& path, int* seg_num) {
+  if (smt_i && smt_i->m_data_rows < rows) rows = smt_i->m_data_rows;
+  if (rows < 1) return 0;
+  const int spc = GetSamplesPerCycle();
+  if (spc < 1) {
+    CLOG_ERR("sample rate %d is not a whole multiple of %g Hz", m_sample_rate, double(m_freq_value));
+    return 0;
+  }
+  const int64_t len64 = int64_t(spc) * int64_t(std::max(m_cycle_num, 1));
+  if (len64 > rows) return 0;
+  const int len = int(len64);
+  const int segs = rows / len;
+  const int harm_num = m_harm_num;
+  // More harmonics than samples per segment cannot all have a bin; such a
+  // count comes from a damaged file and would allocate and loop for nothing.
+  if (harm_num < 1 || harm_num > SIP_MAX_HARM_NUM || harm_num > len) {
+    CLOG_ERR("smt file %s: %d harmonics for segments of %d samples", path.c_str(), harm_num, len);
+    return 0;
+  }
+  if (int64_t(segs) * harm_num > INT_MAX || !PrepareFft(len)) return 0;
+  *seg_num = segs;
+  return len;
+}
+
 int CSipTs2Spect::CalcCh(const SmtChRef& ref, const SmtChRef* cur_ref, std::vector<SpectItem>* out) {
   if (!out) return 0;
   out->clear();
@@ -211,38 +260,13 @@ int CSipTs2Spect::CalcCh(const SmtChRef& ref, const SmtChRef* cur_ref, std::vect
     return 0;
   }
   const CFormatSmt* smt_i = nullptr;
-  if (cur_ref) {
-    // The same file may carry the current: then it is the one already read.
-    smt_i = cur_ref->path == ref.path ? smt_u : LoadSmt(m_slot_i, cur_ref->path);
-    if (!smt_i) return 0;
-    if (smt_i->m_data_rows < 1) smt_i = nullptr;
-    if (smt_i && !(smt_i->m_gain[cur_ref->idx_ch] > 0.0f)) {
-      CLOG_ERR("smt file %s: channel %d has gain %g", cur_ref->path.c_str(), cur_ref->idx_ch,
-               double(smt_i->m_gain[cur_ref->idx_ch]));
-      return 0;
-    }
-  }
+  // The same file may carry the current: then it is the one already read.
+  if (!CurrentFile(cur_ref, cur_ref && cur_ref->path == ref.path ? smt_u : nullptr, &smt_i)) return 0;
 
-  int rows = smt_u->m_data_rows;
-  if (smt_i && smt_i->m_data_rows < rows) rows = smt_i->m_data_rows;
-  if (rows < 1) return 0;
-  const int spc = GetSamplesPerCycle();
-  if (spc < 1) {
-    CLOG_ERR("sample rate %d is not a whole multiple of %g Hz", m_sample_rate, double(m_freq_value));
-    return 0;
-  }
-  const int64_t len64 = int64_t(spc) * int64_t(std::max(m_cycle_num, 1));
-  if (len64 > rows) return 0;
-  const int len = int(len64);
-  const int seg_num = rows / len;
+  int seg_num = 0;
+  const int len = CutSegments(smt_u->m_data_rows, smt_i, ref.path, &seg_num);
+  if (len == 0) return 0;
   const int harm_num = m_harm_num;
-  // More harmonics than samples per segment cannot all have a bin; such a
-  // count comes from a damaged file and would allocate and loop for nothing.
-  if (harm_num < 1 || harm_num > SIP_MAX_HARM_NUM || harm_num > len) {
-    CLOG_ERR("smt file %s: %d harmonics for segments of %d samples", ref.path.c_str(), harm_num, len);
-    return 0;
-  }
-  if (int64_t(seg_num) * harm_num > INT_MAX || !PrepareFft(len)) return 0;
 
   const SpectItem* cur_items = nullptr;
   if (smt_i) {
@@ -294,13 +318,9 @@ void CSipTs2Spect::LaneBuffers(int len, bool with_cur, const float** in_u, const
 }
 
 bool CSipTs2Spect::HeldInMemory(const std::string& path) const {
-  std::error_code ec;
-  const std::filesystem::path fs_path = std::filesystem::u8path(path);
-  const uintmax_t size = std::filesystem::file_size(fs_path, ec);
-  if (ec) return false;
-  const auto time = std::filesystem::last_write_time(fs_path, ec);
-  if (ec) return false;
-  const int64_t mtime = int64_t(time.time_since_epoch().count());
+  uintmax_t size = 0;
+  int64_t mtime = 0;
+  if (!StampOf(path, &size, &mtime)) return false;
   for (const SmtSlot* s : {&m_slot_u, &m_slot_i})
     if (s->read_ok && s->path == path && s->size == size && s->mtime == mtime) return true;
   return false;
@@ -340,35 +360,12 @@ void CSipTs2Spect::CalcFileChannels(const std::vector<SmtChRef>& refs, const std
   }
   if (std::all_of(chs.begin(), chs.end(), [](int c) { return c < 0; })) return;
   const CFormatSmt* smt_i = nullptr;
-  if (cur_ref) {
-    smt_i = LoadSmt(m_slot_i, cur_ref->path);
-    if (!smt_i) return;
-    if (smt_i->m_data_rows < 1) smt_i = nullptr;
-    if (smt_i && !(smt_i->m_gain[cur_ref->idx_ch] > 0.0f)) {
-      CLOG_ERR("smt file %s: channel %d has gain %g", cur_ref->path.c_str(), cur_ref->idx_ch,
-               double(smt_i->m_gain[cur_ref->idx_ch]));
-      return;
-    }
-  }
+  if (!CurrentFile(cur_ref, nullptr, &smt_i)) return;
 
-  int rows = head.GetFileRows();
-  if (smt_i && smt_i->m_data_rows < rows) rows = smt_i->m_data_rows;
-  if (rows < 1) return;
-  const int spc = GetSamplesPerCycle();
-  if (spc < 1) {
-    CLOG_ERR("sample rate %d is not a whole multiple of %g Hz", m_sample_rate, double(m_freq_value));
-    return;
-  }
-  const int64_t len64 = int64_t(spc) * int64_t(std::max(m_cycle_num, 1));
-  if (len64 > rows) return;
-  const int len = int(len64);
-  const int seg_num = rows / len;
+  int seg_num = 0;
+  const int len = CutSegments(head.GetFileRows(), smt_i, path, &seg_num);
+  if (len == 0) return;
   const int harm_num = m_harm_num;
-  if (harm_num < 1 || harm_num > SIP_MAX_HARM_NUM || harm_num > len) {
-    CLOG_ERR("smt file %s: %d harmonics for segments of %d samples", path.c_str(), harm_num, len);
-    return;
-  }
-  if (int64_t(seg_num) * harm_num > INT_MAX || !PrepareFft(len)) return;
   const SpectItem* cur_items = nullptr;
   if (smt_i) {
     cur_items = CurrentItems(*smt_i, cur_ref->idx_ch, len);

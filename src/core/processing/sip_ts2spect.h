@@ -83,6 +83,14 @@ private:
   // array and its segment count in (*segs)[j].
   void CalcChannels(const std::vector<SmtChRef>& refs, const std::vector<int>& idx, const SmtChRef* cur_ref,
                     CSpectArray& array, std::vector<int>* segs);
+  // The current file of cur_ref (held, when given, is that file already
+  // read) into *smt_i: null without a current or when it has no samples.
+  // False when it cannot be read or matched, or its channel has no gain.
+  bool CurrentFile(const SmtChRef* cur_ref, const CFormatSmt* held, const CFormatSmt** smt_i);
+  // Length of the segments of rows samples (and no more than smt_i holds),
+  // with their count in *seg_num and the transform prepared; 0 (logged for
+  // path where it is a fault) when no segment can be cut.
+  int CutSegments(int rows, const CFormatSmt* smt_i, const std::string& path, int* seg_num);
   // Whether a sample slot holds the file of path as it is now.
   bool HeldInMemory(const std::string& path) const;
   // CalcCh of the channels refs[idx[j]], which all name one file, in one pass
